@@ -1,0 +1,43 @@
+// RuntimeError: a run-time error number and its message.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace forms {
+
+inline constexpr int kErrOverflow = 6;
+inline constexpr int kErrDivisionByZero = 11;
+
+class RuntimeError : public std::runtime_error {
+public:
+    // message is UTF-8.
+    RuntimeError(int number, const std::string& message);
+
+    int number() const { return number_; }
+    // The message alone, UTF-8 ("Переполнение").
+    std::string message() const { return what(); }
+
+    static RuntimeError overflow();        // 6
+    static RuntimeError divisionByZero();  // 11
+
+private:
+    int number_;
+};
+
+// The text an error box shows: "Ошибка 6: Переполнение" (UTF-8).
+std::string errorBoxText(const RuntimeError& e);
+
+// Raised by the loop operations once the host has asked the running handler to stop
+// (the window is closing). Not a run-time error: hosts never report it.
+class Stopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "search stopped"; }
+};
+
+// Process-wide stop request, set by a host when its window closes during a search.
+void requestStop() noexcept;
+void clearStopRequest() noexcept;
+bool stopRequested() noexcept;
+
+}  // namespace forms
