@@ -26,6 +26,9 @@ private:
 // Throws DescriptionError; never returns a half-read description.
 Description readDescription(std::span<const std::uint8_t> bytes);
 
+// Throws std::invalid_argument for values the format cannot hold: a text outside code page
+// 1251 or longer than 65535 characters, control numbers that are not 1..count each once, a
+// name given twice, a value for a property the control's kind does not have.
 std::vector<std::uint8_t> writeDescription(const Description& description);
 
 }  // namespace forms

@@ -168,10 +168,11 @@ TEST_F(PairSearch, ClearBeforeAnySearchLeavesTheScratchBoxes) {
     EXPECT_EQ(text(*form, "ty"), "Text1");
 }
 
-TEST_F(PairSearch, LargeWholeYIsShownInTheRuntimesNumberText) {
-    // 10^15 is whole and positive; number-to-text writes it in scientific form.
-    search("0", "1", "1e15", "0", "0");
-    EXPECT_EQ(r(), "(0,1E+15)  ");
+TEST_F(PairSearch, ADifferenceBeyond32BitsOverflowsInTheRemainder) {
+    // y = 10^15 divides, but the remainder takes its operands as 32-bit integers.
+    EXPECT_EQ(searchError("0", "1", "1e15", "0", "0"), forms::kErrOverflow);
+    EXPECT_EQ(window.y, 1e15);
+    EXPECT_EQ(r(), "");
 }
 
 }  // namespace
