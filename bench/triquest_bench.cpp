@@ -13,8 +13,9 @@
 
 namespace {
 
-// x = (7 - y - z) / 1000: about one pair in two thousand is a solution.
-constexpr double kA = 1000, kB = 1, kC = 1, kD = 7, kLo = -1000, kHi = 1000;
+// x = (7 - y - z) / 1000: about one pair in two thousand is a solution. Read through volatile
+// so that the plain loop, like the search, knows its inputs only at run time.
+volatile double inputs[] = {1000, 1, 1, 7, -1000, 1000};
 
 void appendNumber(std::u16string& out, double v) {
     char digits[32];
@@ -30,12 +31,17 @@ std::int32_t remainder(double dividend, double divisor) {
 }
 
 std::size_t plainSearch() {
+    const double kA = inputs[0], kB = inputs[1], kC = inputs[2], kD = inputs[3];
+    const double kLo = inputs[4], kHi = inputs[5];
     std::u16string r;
     for (double z = kLo; z <= kHi; z += 1) {
         for (double y = kLo; y <= kHi; y += 1) {
             const double difference = kD - kB * y - kC * z;
             const double x = difference / kA;
-            if (x > 0 && remainder(difference, kA) == 0 && std::trunc(x) == x) {
+            // Both tests for every pair, as the search takes them.
+            const bool positive = x > 0;
+            const bool divisible = remainder(difference, kA) == 0;
+            if (positive & divisible & (std::trunc(x) == x)) {
                 r += u'(';
                 appendNumber(r, x);
                 r += u',';
@@ -52,7 +58,7 @@ std::size_t plainSearch() {
 }  // namespace
 
 int main() {
-    const double passes = (kHi - kLo + 1) * (kHi - kLo + 1);
+    const double passes = (inputs[5] - inputs[4] + 1) * (inputs[5] - inputs[4] + 1);
     std::size_t oursLength = 0, plainLength = 0;
     const double ours = bestSeconds(3, [&] {
         auto form = testing_forms::loadStoredForm("Form1");
