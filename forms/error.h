@@ -1,6 +1,7 @@
 // RuntimeError: a run-time error number and its message.
 #pragma once
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -10,7 +11,7 @@ inline constexpr int kErrOverflow = 6;
 inline constexpr int kErrDivisionByZero = 11;
 
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     // message is UTF-8.
     RuntimeError(int number, const std::string& message);
 
@@ -21,7 +22,7 @@ public:
     static RuntimeError overflow();        // 6
     static RuntimeError divisionByZero();  // 11
 
-private:
+  private:
     int number_;
 };
 
@@ -31,13 +32,19 @@ std::string errorBoxText(const RuntimeError& e);
 // Raised by the loop operations once the host has asked the running handler to stop
 // (the window is closing). Not a run-time error: hosts never report it.
 class Stopped : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "search stopped"; }
 };
 
 // Process-wide stop request, set by a host when its window closes during a search.
 void requestStop() noexcept;
 void clearStopRequest() noexcept;
-bool stopRequested() noexcept;
+
+namespace detail {
+// The flag behind the stop request; read inline, since the loop operations test it every step.
+inline std::atomic<bool> stopFlag{false};
+}  // namespace detail
+
+inline bool stopRequested() noexcept { return detail::stopFlag.load(std::memory_order_relaxed); }
 
 }  // namespace forms

@@ -16,7 +16,7 @@ namespace forms {
 // "read the whole text, concatenate, write it back" costs the appended part, not the whole.
 // Copies are cheap. Distinct Strings may be used from different threads.
 class String {
-public:
+  public:
     String() = default;
     String(std::u16string_view text);  // NOLINT: implicit from literals is the point
     String(const char16_t* text) : String(std::u16string_view(text)) {}
@@ -34,9 +34,11 @@ public:
     // left & right (the runtime's concatenation).
     friend String vbaStrCat(const String& left, const String& right);
 
-private:
+  private:
     struct Buffer;
     String(std::shared_ptr<Buffer> buffer, std::size_t length);
+    // A new, empty buffer with room for `capacity` characters.
+    static std::shared_ptr<Buffer> allocate(std::size_t capacity);
 
     std::shared_ptr<Buffer> buffer_;
     std::size_t length_ = 0;
