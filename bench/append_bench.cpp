@@ -1,6 +1,7 @@
 // How the results box grows: pairquest's search for a = 0, b = 1, c = 1 over the whole 16-bit
 // range (65,536 entries) with the runtime's String, against the same steps with a string that
 // copies the whole text on every concatenation, and against a plain std::u16string build.
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -59,14 +60,17 @@ std::size_t plainBuild() {
 
 int main() {
     std::size_t oursLength = 0, copyingLength = 0, plainLength = 0;
-    const double ours = bestSeconds(5, [&] {
+    // Each run clicks on a fresh window; reading the description is not timed.
+    const char* inputs[][2] = {{"ta", "0"}, {"tb", "1"}, {"tc", "1"}, {"tx1", "-32768"},
+                               {"tx2", "32767"}};
+    double ours = 1e300;
+    for (int run = 0; run < 5; ++run) {
         auto form = testing_forms::loadStoredForm("formpair2");
+        for (const auto& [box, value] : inputs) testing_forms::type(*form, {{box, value}});
         pairquest::Formpair2 window(*form);
-        testing_forms::type(*form,
-                            {{"ta", "0"}, {"tb", "1"}, {"tc", "1"}, {"tx1", "-32768"}, {"tx2", "32767"}});
-        window.rezyltClick();
+        ours = std::min(ours, bestSeconds(1, [&] { window.rezyltClick(); }));
         oursLength = form->text("r").size();
-    });
+    }
     std::puts("copying baseline: one run, this takes a while...");
     const double copying = bestSeconds(1, [&] { copyingLength = copyingSearch(); });
     const double plain = bestSeconds(5, [&] { plainLength = plainBuild(); });

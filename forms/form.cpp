@@ -32,10 +32,22 @@ const Control* Form::find(int number) const {
     return nullptr;
 }
 
+namespace {
+
+// Control names are a few characters: a plain loop beats a call to memcmp per control.
+bool sameName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 std::size_t Form::textSlot(std::string_view name) const {
     for (std::size_t i = 0; i < description_.controls.size(); ++i) {
         const Control& c = description_.controls[i];
-        if (c.name == name) {
+        if (sameName(c.name, name)) {
             if (c.kind != Kind::TextBox) break;
             return i;
         }
