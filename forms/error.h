@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +30,12 @@ class RuntimeError : public std::runtime_error {
 
 // The text an error box shows: "Ошибка 6: Переполнение" (UTF-8).
 std::string errorBoxText(const RuntimeError& e);
+
+// Runs a Click handler and says what an error box must show for what left it: the run-time
+// error's number and message, another failure's description, or nothing when it ended normally
+// or was stopped because the window closes. Called with a handler that rethrows, it describes
+// the exception being handled.
+std::optional<std::string> runReportingErrors(const std::function<void()>& handler);
 
 // Raised by the loop operations once the host has asked the running handler to stop
 // (the window is closing). Not a run-time error: hosts never report it.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "forms/error.h"
-#include "forms/qt/handler_run.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ struct Case {
 class HandlerErrors : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HandlerErrors, AreReportedAsTheErrorBoxShowsThem) {
-    EXPECT_EQ(forms::qt::runReportingErrors(GetParam().handler), GetParam().report);
+    EXPECT_EQ(forms::runReportingErrors(GetParam().handler), GetParam().report);
 }
 
 INSTANTIATE_TEST_SUITE_P(

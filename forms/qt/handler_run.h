@@ -8,11 +8,6 @@
 
 namespace forms::qt {
 
-// Runs `handler` and says what an error box must show for what left it: the run-time error's
-// number and message, another failure's description, or nothing when it ended normally or was
-// stopped because the window closes.
-std::optional<std::string> runReportingErrors(const std::function<void()>& handler);
-
 class HandlerRun {
   public:
     // Starts `handler` on a new thread; `done` is called on that thread with the error text.

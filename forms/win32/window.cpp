@@ -36,21 +36,10 @@ String windowText(HWND hwnd) {
 // Runs a handler and says what the error box must show for what left it: the run-time error's
 // number and message, another failure's description, or nothing when it ended normally or was
 // stopped because the window closes.
-std::optional<std::wstring> runReportingErrors(const std::function<void()>& handler) {
-    std::string text;
-    try {
-        handler();
-        return std::nullopt;
-    } catch (const RuntimeError& e) {
-        text = errorBoxText(e);
-    } catch (const Stopped&) {
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        text = std::string("Ошибка: ") + e.what();
-    } catch (...) {
-        text = "Ошибка: неизвестный сбой";
-    }
-    return wideFromUtf8(text);
+std::optional<std::wstring> wideFailure(const std::function<void()>& handler) {
+    const std::optional<std::string> text = runReportingErrors(handler);
+    if (!text) return std::nullopt;
+    return wideFromUtf8(*text);
 }
 
 // The EDIT class's own procedure, under the multi-line boxes' subclass.
@@ -340,12 +329,12 @@ void Window::click(HWND button) {
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     try {
         worker_ = std::thread([this, hwnd = hwnd_, run = handler->second] {
-            failure_ = runReportingErrors(run);
+            failure_ = wideFailure(run);
             PostMessageW(hwnd, kHandlerDone, 0, 0);
         });
     } catch (...) {
         // No thread: the failure to start one is reported like a handler's.
-        failure_ = runReportingErrors([] { throw; });
+        failure_ = wideFailure([] { throw; });
         PostMessageW(hwnd_, kHandlerDone, 0, 0);
     }
 }
