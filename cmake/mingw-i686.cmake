@@ -23,3 +23,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # resources) rebuild the resources.
 set(CMAKE_DEPFILE_FLAGS_RC
     "--preprocessor-arg=-MD --preprocessor-arg=-MT --preprocessor-arg=<DEP_TARGET> --preprocessor-arg=-MF --preprocessor-arg=<DEP_FILE>")
+
+# Doubles computed in SSE2 registers, as on x86-64: no extended x87 precision between steps,
+# so every result is the IEEE double the runtime's rules speak of. Every Windows version that
+# runs these programs requires SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -89,6 +89,15 @@ Variant widened(const Variant& v, CounterType type) {
     return Variant::r8(value);
 }
 
+// An integer counter's next value: in the counter's type while it fits, else in the next
+// wider one, so stepping past the type's end finishes the loop instead of overflowing.
+Variant integerCounter(std::int64_t v, std::uint16_t type) {
+    if (type == VT_I2 && v >= INT16_MIN && v <= INT16_MAX)
+        return Variant::i2(static_cast<std::int16_t>(v));
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant::i4(static_cast<std::int32_t>(v));
+    return Variant::r8(static_cast<double>(v));
+}
+
 bool within(const Variant& counter, const Variant& end, const Variant& step) {
     const double c = number(counter).value, e = number(end).value;
     return number(step).value >= 0 ? c <= e : c >= e;
@@ -112,26 +121,26 @@ bool vbaVarForInit(Variant& counter, Variant& endTemp, Variant& stepTemp, const 
 
 namespace detail {
 
-std::int16_t i2Var(const Variant& value) {
+std::int16_t i2Var(Variant value) {
     const Number n = number(value);
     if (!n.integer) return vbaFpI2(n.value);
     if (n.value < INT16_MIN || n.value > INT16_MAX) vbaErrorOverflow();
     return static_cast<std::int16_t>(n.value);
 }
 
-Variant varMul(const Variant& left, const Variant& right) {
+Variant varMul(Variant left, Variant right) {
     const Number a = number(left), b = number(right);
     if (a.integer && b.integer) return narrowest(integerValue(a) * integerValue(b));
     return real(a.value * b.value);
 }
 
-Variant varSub(const Variant& left, const Variant& right) {
+Variant varSub(Variant left, Variant right) {
     const Number a = number(left), b = number(right);
     if (a.integer && b.integer) return narrowest(integerValue(a) - integerValue(b));
     return real(a.value - b.value);
 }
 
-Variant varDiv(const Variant& left, const Variant& right) {
+Variant varDiv(Variant left, Variant right) {
     const Number a = number(left), b = number(right);
     if (b.value == 0) {
         if (a.value == 0) vbaErrorOverflow();
@@ -140,7 +149,7 @@ Variant varDiv(const Variant& left, const Variant& right) {
     return real(a.value / b.value);
 }
 
-Variant varMod(const Variant& left, const Variant& right) {
+Variant varMod(Variant left, Variant right) {
     const Number a = number(left), b = number(right);
     const std::int32_t n = toI4(a), m = toI4(b);
     if (m == 0) raiseDivisionByZero();
@@ -149,11 +158,11 @@ Variant varMod(const Variant& left, const Variant& right) {
     return Variant::i4(remainder);
 }
 
-Variant varCmpEq(const Variant& left, const Variant& right) {
+Variant varCmpEq(Variant left, Variant right) {
     return Variant::boolean(number(left).value == number(right).value);
 }
 
-Variant varAnd(const Variant& left, const Variant& right) {
+Variant varAnd(Variant left, Variant right) {
     const Number a = number(left), b = number(right);
     const std::int32_t bits = toI4(a) & toI4(b);
     if (left.type() == VT_BOOL && right.type() == VT_BOOL) {
@@ -166,19 +175,15 @@ Variant varAnd(const Variant& left, const Variant& right) {
     return Variant::i4(bits);
 }
 
-bool boolVarNull(const Variant& value) { return number(value).value != 0; }
+bool boolVarNull(Variant value) { return number(value).value != 0; }
 
 bool varForNext(Variant& counter, const Variant& endTemp, const Variant& stepTemp) {
     if (stopRequested()) throw Stopped();
     const Number c = number(counter), s = number(stepTemp);
     if (c.integer && s.integer) {
-        // Exact; a sum beyond the counter's type widens the counter rather than overflowing.
         const std::int64_t next = integerValue(c) + integerValue(s);
         if (next == integerValue(c)) vbaErrorOverflow();  // a step of 0 would never end
-        Variant widenedNext = narrowest(next);
-        if (counter.type() == VT_I4 && widenedNext.vt == VT_I2)
-            widenedNext = Variant::i4(static_cast<std::int32_t>(next));
-        counter = widenedNext;
+        counter = integerCounter(next, counter.type());
     } else {
         const double next = stored(c.value + s.value);
         // A step too small for the counter's magnitude (or 0) would loop for ever.

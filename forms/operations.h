@@ -9,7 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+
+#if defined(__SSE2_MATH__)
+#include <emmintrin.h>
+#endif
 
 #include "error.h"
 #include "variant.h"
@@ -41,15 +44,17 @@ bool vbaVarForNext(Variant& counter, Variant& endTemp, Variant& stepTemp);
 
 namespace detail {
 
-// The general implementations, for every operand type and every error.
-std::int16_t i2Var(const Variant& value);
-Variant varMul(const Variant& left, const Variant& right);
-Variant varSub(const Variant& left, const Variant& right);
-Variant varDiv(const Variant& left, const Variant& right);
-Variant varMod(const Variant& left, const Variant& right);
-Variant varCmpEq(const Variant& left, const Variant& right);
-Variant varAnd(const Variant& left, const Variant& right);
-bool boolVarNull(const Variant& value);
+// The general implementations, for every operand type and every error. They take their
+// operands by value: a Variant passes in two registers, so an inline path never has to store
+// its result to memory just in case the next operation needs the general one.
+std::int16_t i2Var(Variant value);
+Variant varMul(Variant left, Variant right);
+Variant varSub(Variant left, Variant right);
+Variant varDiv(Variant left, Variant right);
+Variant varMod(Variant left, Variant right);
+Variant varCmpEq(Variant left, Variant right);
+Variant varAnd(Variant left, Variant right);
+bool boolVarNull(Variant value);
 bool varForNext(Variant& counter, const Variant& endTemp, const Variant& stepTemp);
 
 // v rounded to a double. Where intermediate results carry extra precision until stored
@@ -64,7 +69,12 @@ inline double stored(double v) {
 #endif
 }
 
-inline bool isFinite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
+// False for infinities and NaN, whose difference with themselves is NaN. Needs no constant,
+// so nothing has to be reloaded after a call.
+inline bool isFinite(double v) {
+    const double zero = v - v;
+    return zero == zero;
+}
 
 // Whether v rounds (halves to even) into -2147483648..2147483647; false for NaN.
 inline bool roundsIntoI4(double v) { return v >= -2147483648.5 && v < 2147483647.5; }
@@ -81,24 +91,34 @@ inline double roundHalfEven(double v) {
 #endif
 }
 
+// v rounded (halves to even) to a 32-bit integer; INT32_MIN when it does not fit or is NaN,
+// so INT32_MIN itself is ambiguous and callers leave it to the general path.
+inline std::int32_t roundedI4OrMin(double v) {
+#if defined(__SSE2_MATH__)
+    // One instruction: rounds by the current mode (to nearest, halves to even, by default) and
+    // gives INT32_MIN for anything out of range.
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return roundsIntoI4(v) ? static_cast<std::int32_t>(roundHalfEven(v)) : INT32_MIN;
+#endif
+}
+
 // Both operands as doubles when one is a VT_R8 and the other a VT_R8 or a VT_I2: the
 // searches' operands, whose result is a VT_R8 whatever the values.
 inline bool realOperands(const Variant& left, const Variant& right, double& a, double& b) {
-    if (left.vt == VT_R8) {
+    if (left.vt == VT_R8 && right.vt == VT_R8) [[likely]] {
         a = left.dblVal;
-        if (right.vt == VT_R8) {
-            b = right.dblVal;
-            return true;
-        }
-        if (right.vt == VT_I2) {
-            b = right.iVal;
-            return true;
-        }
-        return false;
+        b = right.dblVal;
+        return true;
     }
-    if (right.vt == VT_R8 && left.vt == VT_I2) {
+    if (left.vt == VT_I2 && right.vt == VT_R8) [[likely]] {
         a = left.iVal;
         b = right.dblVal;
+        return true;
+    }
+    if (left.vt == VT_R8 && right.vt == VT_I2) [[likely]] {
+        a = left.dblVal;
+        b = right.iVal;
         return true;
     }
     return false;
@@ -113,8 +133,9 @@ inline std::int32_t smallIntegerValue(const Variant& v) {
 }  // namespace detail
 
 inline std::int16_t vbaFpI2(double value) {
-    if (value >= -32768.5 && value < 32767.5)
-        return static_cast<std::int16_t>(detail::roundHalfEven(value));
+    const std::int32_t rounded = detail::roundedI4OrMin(value);
+    if (rounded >= INT16_MIN && rounded <= INT16_MAX) [[likely]]
+        return static_cast<std::int16_t>(rounded);
     vbaErrorOverflow();
 }
 
@@ -155,23 +176,22 @@ inline Variant vbaVarDiv(const Variant& left, const Variant& right) {
 }
 
 inline Variant vbaVarMod(const Variant& left, const Variant& right) {
-    if (left.vt == VT_R8 && right.vt == VT_R8 && detail::roundsIntoI4(left.dblVal) &&
-        detail::roundsIntoI4(right.dblVal)) [[likely]] {
-        const auto n = static_cast<std::int32_t>(detail::roundHalfEven(left.dblVal));
-        const auto m = static_cast<std::int32_t>(detail::roundHalfEven(right.dblVal));
-        // m == -1 is set apart: -2147483648 % -1 overflows in C++, while its remainder is 0.
-        if (m != 0) [[likely]]
-            return Variant::i4(m == -1 ? 0 : n % m);
+    if (left.vt == VT_R8 && right.vt == VT_R8) [[likely]] {
+        const std::int32_t n = detail::roundedI4OrMin(left.dblVal);
+        const std::int32_t m = detail::roundedI4OrMin(right.dblVal);
+        // Without INT32_MIN, n % m cannot overflow (-2147483648 % -1 would).
+        if (n != INT32_MIN && m != INT32_MIN && m != 0) [[likely]]
+            return Variant::i4(n % m);
     }
     return detail::varMod(left, right);
 }
 
 inline Variant vbaVarCmpEq(const Variant& left, const Variant& right) {
     const std::uint16_t lt = left.type(), rt = right.type();
-    if (lt == VT_R8 && rt == VT_R8) return Variant::boolean(left.dblVal == right.dblVal);
     if (detail::isSmallInteger(lt) && detail::isSmallInteger(rt)) [[likely]]
         return Variant::boolean(detail::smallIntegerValue(left) ==
                                 detail::smallIntegerValue(right));
+    if (lt == VT_R8 && rt == VT_R8) return Variant::boolean(left.dblVal == right.dblVal);
     return detail::varCmpEq(left, right);
 }
 
@@ -192,7 +212,8 @@ inline bool vbaBoolVarNull(const Variant& value) {
 }
 
 inline bool vbaVarForNext(Variant& counter, Variant& endTemp, Variant& stepTemp) {
-    if (counter.vt == VT_R8 && stepTemp.vt == VT_R8 && endTemp.vt == VT_R8 && !stopRequested()) {
+    if (counter.vt == VT_R8 && stepTemp.vt == VT_R8 && endTemp.vt == VT_R8 && !stopRequested())
+        [[likely]] {
         const double current = counter.dblVal, step = stepTemp.dblVal;
         const double next = detail::stored(current + step);
         if (next != current && detail::isFinite(next)) [[likely]] {

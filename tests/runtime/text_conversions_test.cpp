@@ -128,6 +128,7 @@ TEST_F(NumberText, DoublesUnderACommaSeparator) {
         {-0.0000015, "-1,5E-06"},
         {33554433, "33554433"},
         {123456789012345, "123456789012345"},
+        {-999999999999999, "-999999999999999"},
         {1234567890123456, "1,23456789012346E+15"},
         {999999999999999.5, "1E+15"},  // rounding carries into the exponent
         {1e15, "1E+15"},
@@ -168,6 +169,8 @@ TEST_F(NumberText, IntegersAndOtherTypes) {
     // Singles keep 7 significant digits.
     EXPECT_EQ(vbaStrVarVal(Variant::r4(0.1f)).toUtf8(), "0,1");
     EXPECT_EQ(vbaStrVarVal(Variant::r4(2.5f)).toUtf8(), "2,5");
+    EXPECT_EQ(vbaStrVarVal(Variant::r4(9999999.f)).toUtf8(), "9999999");
+    EXPECT_EQ(vbaStrVarVal(Variant::r4(1e7f)).toUtf8(), "1E+07");
     EXPECT_EQ(vbaStrVarVal(Variant::r4(16777216.f)).toUtf8(), "1,677722E+07");
 }
 
