@@ -245,7 +245,16 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_TIMER:
-            if (wParam == kRefreshTimer) showFormTexts();
+            if (wParam == kRefreshTimer) {
+                // A long text makes each refresh dearer: wait at least four times what the last
+                // one took, so the window keeps most of its time for repainting and closing.
+                const ULONGLONG start = GetTickCount64();
+                showFormTexts();
+                const ULONGLONG took = GetTickCount64() - start;
+                const auto next =
+                    static_cast<UINT>(std::max<ULONGLONG>(kRefreshMilliseconds, 4 * took));
+                SetTimer(hwnd_, kRefreshTimer, next, nullptr);
+            }
             return 0;
         case kHandlerDone:
             handlerDone();
