@@ -2,9 +2,9 @@
 # one, and the writer.
 find_package(JPEG REQUIRED)
 forms_test(test_description
-    test_description_stored.cpp
-    test_description_damaged.cpp
-    test_description_writer.cpp)
+    description/stored_test.cpp
+    description/damaged_test.cpp
+    description/writer_test.cpp)
 target_link_libraries(test_description PRIVATE JPEG::JPEG pairquest_description
     triquest_description)
 target_compile_definitions(test_description PRIVATE

@@ -3,17 +3,16 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 add_executable(test_window
-    test_window_fixture.cpp
-    test_window_handler_errors.cpp
-    test_window_pairquest.cpp
-    test_window_triquest.cpp)
+    qt/window_fixture.cpp
+    qt/pairquest_window_test.cpp
+    qt/triquest_window_test.cpp)
 target_link_libraries(test_window PRIVATE
     GTest::gtest_main forms_qt Qt6::Test
     pairquest_handlers pairquest_description triquest_handlers triquest_description)
 gtest_discover_tests(test_window DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-add_executable(test_window_locale test_window_locale.cpp)
+add_executable(test_window_locale qt/locale_test.cpp)
 target_link_libraries(test_window_locale PRIVATE GTest::gtest_main forms_qt)
 foreach(locale_case "ru_RU.UTF-8;," "en_US.UTF-8;." "C;.")
     list(GET locale_case 0 locale)
@@ -24,7 +23,7 @@ foreach(locale_case "ru_RU.UTF-8;," "en_US.UTF-8;." "C;.")
 endforeach()
 
 # Screenshots for a person to look at, in test-output/.
-add_executable(test_window_screenshot test_window_screenshot.cpp)
+add_executable(test_window_screenshot qt/screenshot.cpp)
 target_link_libraries(test_window_screenshot PRIVATE
     forms_qt pairquest_handlers pairquest_description triquest_handlers triquest_description)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
@@ -36,5 +35,5 @@ foreach(program pairquest triquest)
     set_tests_properties(window_screenshot_${program} PROPERTIES
         TIMEOUT 120
         RESOURCE_LOCK xvfb
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/test_window_lsan.supp")
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt/lsan.supp")
 endforeach()

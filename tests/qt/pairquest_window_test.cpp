@@ -7,7 +7,7 @@
 #include <QPalette>
 #include <QString>
 
-#include "test_window_fixture.h"
+#include "window_fixture.h"
 
 namespace window_testing {
 namespace {

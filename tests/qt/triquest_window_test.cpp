@@ -9,7 +9,7 @@
 #include <QString>
 #include <QTest>
 
-#include "test_window_fixture.h"
+#include "window_fixture.h"
 
 namespace window_testing {
 namespace {

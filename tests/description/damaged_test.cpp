@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/description.h"
-#include "test_description_bytes.h"
+#include "description_bytes.h"
 
 namespace {
 

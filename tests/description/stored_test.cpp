@@ -12,7 +12,7 @@
 
 #include "forms/description.h"
 #include "pairquest/stored_description.h"
-#include "test_description_bytes.h"
+#include "description_bytes.h"
 #include "triquest/stored_description.h"
 
 namespace {
