@@ -1,6 +1,7 @@
 #include "forms/qt/text_box_view.h"
 
 #include <QLineEdit>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +39,10 @@ TextBoxView::TextBoxView(const Control& control, const String& initial, QWidget*
         QTextOption option = multi_->document()->defaultTextOption();
         option.setTextDirection(Qt::LeftToRight);
         multi_->document()->setDefaultTextOption(option);
+        // Entries are plain digits and punctuation: no text shaping needed to lay them out.
+        QFont font = multi_->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        multi_->setFont(font);
         multi_->setPlainText(toQString(initial));
         keepLayouts(false);
         typing_ = QObject::connect(multi_, &QPlainTextEdit::textChanged, multi_, [this] {
