@@ -246,14 +246,15 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_TIMER:
             if (wParam == kRefreshTimer) {
-                // A long text makes each refresh dearer: wait at least four times what the last
-                // one took, so the window keeps most of its time for repainting and closing.
+                // An edit control's cost grows with what it is given: keep each refresh short
+                // by halving or doubling how much it may append.
                 const ULONGLONG start = GetTickCount64();
-                showFormTexts();
+                showFormTexts(false);
                 const ULONGLONG took = GetTickCount64() - start;
-                const auto next =
-                    static_cast<UINT>(std::max<ULONGLONG>(kRefreshMilliseconds, 4 * took));
-                SetTimer(hwnd_, kRefreshTimer, next, nullptr);
+                if (took > 50)
+                    appendBudget_ = std::max<std::size_t>(256, appendBudget_ / 2);
+                else if (took < 20)
+                    appendBudget_ = std::min<std::size_t>(1 << 20, appendBudget_ * 2);
             }
             return 0;
         case kHandlerDone:
@@ -360,9 +361,10 @@ void Window::takeTypedTexts() {
     shownRevision_ = form_.textRevision();
 }
 
-void Window::showFormTexts() {
+void Window::showFormTexts(bool whole) {
     const std::uint64_t revision = form_.textRevision();
     if (revision == shownRevision_) return;
+    bool allShown = true;
     for (Child& c : children_) {
         if (c.control->kind != Kind::TextBox) continue;
         String now = form_.text(c.control->name);
@@ -371,23 +373,29 @@ void Window::showFormTexts() {
         if (is == was) continue;
         if (is.size() > was.size() && is.substr(0, was.size()) == was) {
             // What is new is appended, so a long text is not set again as a whole.
+            std::u16string_view tail = is.substr(was.size());
+            if (!whole && tail.size() > appendBudget_) {
+                tail = tail.substr(0, appendBudget_);
+                now = String(is.substr(0, was.size() + tail.size()));
+                allShown = false;
+            }
             const int end = GetWindowTextLengthW(c.hwnd);
             SendMessageW(c.hwnd, EM_SETSEL, static_cast<WPARAM>(end), end);
             SendMessageW(c.hwnd, EM_REPLACESEL, FALSE,
-                         reinterpret_cast<LPARAM>(wide(is.substr(was.size())).c_str()));
+                         reinterpret_cast<LPARAM>(wide(tail).c_str()));
         } else {
             SetWindowTextW(c.hwnd, wide(is).c_str());
         }
         c.shown = std::move(now);
     }
-    shownRevision_ = revision;
+    if (allShown) shownRevision_ = revision;
 }
 
 void Window::handlerDone() {
     if (!busy_) return;
     if (worker_.joinable()) worker_.join();
     KillTimer(hwnd_, kRefreshTimer);
-    showFormTexts();
+    showFormTexts(true);
     busy_ = false;
     // Let the cursor follow the pointer again.
     POINT at;

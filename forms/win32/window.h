@@ -57,7 +57,9 @@ class Window {
 
     void click(HWND button);
     void takeTypedTexts();
-    void showFormTexts();
+    // Shows the Form's texts. While a search runs (`whole` false) at most appendBudget_
+    // characters are appended per box, so one refresh never holds the window long.
+    void showFormTexts(bool whole);
     void handlerDone();
 
     Form& form_;
@@ -65,6 +67,7 @@ class Window {
     std::wstring title_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
+    std::size_t appendBudget_ = 4096;
     HBRUSH background_ = nullptr;
     int dpiX_ = 96;
     int dpiY_ = 96;
