@@ -1,16 +1,23 @@
 #include "form.h"
 
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace forms {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::Label: return "Label";
-        case Kind::TextBox: return "TextBox";
-        case Kind::CommandButton: return "CommandButton";
-        case Kind::Form: return "Form";
-        case Kind::Image: return "Image";
+        case Kind::Label:
+            return "Label";
+        case Kind::TextBox:
+            return "TextBox";
+        case Kind::CommandButton:
+            return "CommandButton";
+        case Kind::Form:
+            return "Form";
+        case Kind::Image:
+            return "Image";
     }
     return "unknown";
 }
@@ -55,21 +62,29 @@ std::size_t Form::textSlot(std::string_view name) const {
     throw std::invalid_argument("no text box named " + std::string(name));
 }
 
+void Form::TextLock::lock() noexcept {
+    while (held_.test_and_set(std::memory_order_acquire))
+        while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+}
+
 String Form::text(std::string_view name) const {
     const std::size_t slot = textSlot(name);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(textLock_);
     return texts_[slot];
 }
 
 void Form::setText(std::string_view name, String value) {
     const std::size_t slot = textSlot(name);
-    std::lock_guard lock(mutex_);
-    texts_[slot] = std::move(value);
-    ++revision_;
+    {
+        std::lock_guard lock(textLock_);
+        std::swap(texts_[slot], value);
+        ++revision_;
+    }
+    // value now holds the old text, released here, outside the lock.
 }
 
 std::uint64_t Form::textRevision() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(textLock_);
     return revision_;
 }
 

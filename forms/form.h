@@ -5,8 +5,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,13 +39,13 @@ struct Rect {
 // The window's own stored properties; absent ones are not stored.
 struct WindowProperties {
     std::string name;
-    std::optional<String> caption;                       // 0x01
-    std::optional<std::uint32_t> backColor;              // 0x03
-    std::optional<std::array<std::uint8_t, 4>> prop19;   // 0x19
-    std::optional<std::array<std::uint8_t, 4>> prop23;   // 0x23
-    std::optional<String> prop24;                        // 0x24
-    std::optional<Rect> clientArea;                      // 0x35
-    std::optional<std::uint8_t> startUpPosition;         // 0x46
+    std::optional<String> caption;                      // 0x01
+    std::optional<std::uint32_t> backColor;             // 0x03
+    std::optional<std::array<std::uint8_t, 4>> prop19;  // 0x19
+    std::optional<std::array<std::uint8_t, 4>> prop23;  // 0x23
+    std::optional<String> prop24;                       // 0x24
+    std::optional<Rect> clientArea;                     // 0x35
+    std::optional<std::uint8_t> startUpPosition;        // 0x46
 };
 
 // One control with its stored properties; absent ones keep their kind's default.
@@ -56,8 +56,8 @@ struct Control {
     std::optional<Rect> position;
     std::optional<std::int16_t> tabIndex;
     std::optional<String> caption;
-    std::optional<String> text;                 // the stored (initial) Text
-    std::optional<std::uint8_t> multiLine;      // stored byte, 0xFF for true
+    std::optional<String> text;                        // the stored (initial) Text
+    std::optional<std::uint8_t> multiLine;             // stored byte, 0xFF for true
     std::optional<std::vector<std::uint8_t>> picture;  // JPEG bytes, SOI to EOI
 
     bool isMultiLine() const { return multiLine.value_or(0) != 0; }
@@ -72,7 +72,7 @@ struct Description {
 };
 
 class Form {
-public:
+  public:
     explicit Form(Description description);
 
     Form(const Form&) = delete;
@@ -93,12 +93,22 @@ public:
     // Counts every Text put, so a host can tell that something changed.
     std::uint64_t textRevision() const;
 
-private:
+  private:
+    // Guards the texts: held only to copy or swap one String, so waiting spins.
+    class TextLock {
+      public:
+        void lock() noexcept;
+        void unlock() noexcept { held_.clear(std::memory_order_release); }
+
+      private:
+        std::atomic_flag held_;
+    };
+
     std::size_t textSlot(std::string_view name) const;
 
     Description description_;
     std::vector<String> texts_;  // by stored order; empty for controls without Text
-    mutable std::mutex mutex_;
+    mutable TextLock textLock_;
     std::uint64_t revision_ = 0;
 };
 

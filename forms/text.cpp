@@ -4,10 +4,11 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "error.h"
 
@@ -15,32 +16,17 @@ namespace forms {
 
 // ---- String
 
-// A fixed-capacity character array shared by every String made from it. `used` only grows,
-// and characters below it never change: a String is a prefix of its buffer, so appending
-// behind the used part leaves every String already made valid, on any thread. A buffer is
-// never reallocated; a String that cannot append in place gets a new buffer.
-struct String::Buffer {
-    explicit Buffer(std::size_t room) : capacity(room) {}
-
-    char16_t* chars() { return reinterpret_cast<char16_t*>(this + 1); }
-
-    std::atomic<std::size_t> used{0};
-    const std::size_t capacity;
-};
-
-std::shared_ptr<String::Buffer> String::allocate(std::size_t capacity) {
-    // The characters follow the header in the same allocation.
+String::Buffer* String::allocate(std::size_t capacity) {
+    static_assert(std::is_trivially_destructible_v<Buffer>);
     static_assert(sizeof(Buffer) % alignof(char16_t) == 0);
     void* raw = ::operator new(sizeof(Buffer) + capacity * sizeof(char16_t));
-    Buffer* buffer = new (raw) Buffer(capacity);
-    return std::shared_ptr<Buffer>(buffer, [](Buffer* b) {
-        b->~Buffer();
-        ::operator delete(b);
-    });
+    return new (raw) Buffer(capacity);
 }
 
-String::String(std::shared_ptr<Buffer> buffer, std::size_t length)
-    : buffer_(std::move(buffer)), length_(length) {}
+void String::destroy(Buffer* buffer) noexcept {
+    buffer->~Buffer();
+    ::operator delete(buffer);
+}
 
 String::String(std::u16string_view text) {
     if (text.empty()) return;
@@ -50,32 +36,91 @@ String::String(std::u16string_view text) {
     length_ = text.size();
 }
 
+namespace {
+
+// Copies n characters; the few of a typical append without a call to memmove.
+void copyChars(const char16_t* from, std::size_t n, char16_t* to) {
+    constexpr std::size_t k = sizeof(char16_t);
+    if (n >= 8) {
+        std::memcpy(to, from, n * k);
+    } else if (n >= 4) {  // two overlapping blocks of four
+        std::memcpy(to, from, 4 * k);
+        std::memcpy(to + n - 4, from + n - 4, 4 * k);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2 * k);
+        std::memcpy(to + n - 2, from + n - 2, 2 * k);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+}  // namespace
+
+String String::number(std::u16string_view text) {
+    if (text.size() > kInline) return String(text);
+    String out;
+    copyChars(text.data(), text.size(), out.inline_);
+    out.length_ = text.size();
+    return out;
+}
+
+String String::integer(std::int64_t value) {
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::size_t digits = 1;
+    for (std::uint64_t rest = magnitude / 10; rest != 0; rest /= 10) ++digits;
+    const std::size_t length = digits + (value < 0 ? 1 : 0);
+    String out;
+    char16_t* text = out.inline_;
+    std::u16string longer;
+    if (length > kInline) {
+        longer.resize(length);
+        text = longer.data();
+    }
+    if (value < 0) text[0] = u'-';
+    for (std::size_t i = length; i-- > length - digits; magnitude /= 10)
+        text[i] = static_cast<char16_t>(u'0' + magnitude % 10);
+    if (length > kInline) return String(longer);
+    out.length_ = length;
+    return out;
+}
+
 std::u16string_view String::view() const {
-    if (!buffer_) return {};
+    if (!buffer_) return {inline_, length_};
     return {buffer_->chars(), length_};
+}
+
+String String::append(const String& left, std::u16string_view right) {
+    const std::size_t length = left.length_ + right.size();
+    if (left.buffer_ && length <= left.buffer_->capacity) {
+        // Claim the room behind left only if left ends where the used part ends; whoever
+        // claimed it first owns it, and everyone else copies.
+        Buffer& buffer = *left.buffer_;
+        std::size_t expected = left.length_;
+        if (buffer.used.compare_exchange_strong(expected, length, std::memory_order_acq_rel)) {
+            copyChars(right.data(), right.size(), buffer.chars() + left.length_);
+            retain(left.buffer_);
+            return String(left.buffer_, length);
+        }
+    }
+    // Doubling keeps a chain of appends linear in the characters appended.
+    Buffer* grown = allocate(std::max<std::size_t>(2 * length, 16));
+    copyChars(left.view().data(), left.length_, grown->chars());
+    copyChars(right.data(), right.size(), grown->chars() + left.length_);
+    grown->used.store(length, std::memory_order_relaxed);
+    return String(grown, length);
 }
 
 String vbaStrCat(const String& left, const String& right) {
     if (right.length_ == 0) return left;
     if (left.length_ == 0) return right;
-    const std::size_t length = left.length_ + right.length_;
-    String::Buffer& buffer = *left.buffer_;
-    if (length <= buffer.capacity) {
-        // Claim the room behind left only if left ends where the used part ends; whoever
-        // claimed it first owns it, and everyone else copies.
-        std::size_t expected = left.length_;
-        if (buffer.used.compare_exchange_strong(expected, length, std::memory_order_acq_rel)) {
-            std::copy_n(right.view().data(), right.length_, buffer.chars() + left.length_);
-            return String(left.buffer_, length);
-        }
-    }
-    // Doubling keeps a chain of appends linear in the characters appended.
-    std::shared_ptr<String::Buffer> grown = String::allocate(std::max<std::size_t>(2 * length, 16));
-    char16_t* out = grown->chars();
-    out = std::copy_n(left.view().data(), left.length_, out);
-    std::copy_n(right.view().data(), right.length_, out);
-    grown->used.store(length, std::memory_order_relaxed);
-    return String(std::move(grown), length);
+    return String::append(left, right.view());
+}
+
+String vbaStrCat(const String& left, const char16_t* right) {
+    const std::u16string_view text(right);
+    if (text.empty()) return left;
+    return String::append(left, text);
 }
 
 // ---- UTF-8
@@ -324,24 +369,27 @@ namespace {
 
 std::atomic<char16_t> separator{u'.'};
 
-String integerText(std::int64_t value) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    char16_t text[24];
-    std::copy(static_cast<const char*>(digits), end, text);
-    return String(std::u16string_view(text, static_cast<std::size_t>(end - digits)));
-}
+// The characters of a number text, made on the stack.
+struct NumberChars {
+    char16_t text[48];
+    std::size_t size = 0;
+
+    void put(char16_t c) { text[size++] = c; }
+    std::u16string_view view() const { return {text, size}; }
+};
 
 // A double rounded to `significant` digits: plain when its decimal exponent is at least -5
 // and below `significant`, scientific otherwise; trailing zeros dropped.
-String realText(double value, int significant) {
+NumberChars realText(double value, int significant) {
     const char16_t point = decimalSeparator();
-    char16_t text[48];
-    std::size_t n = 0;
-    const auto put = [&](char16_t c) { text[n++] = c; };
-    const auto done = [&] { return String(std::u16string_view(text, n)); };
+    NumberChars out;
+    const auto put = [&](char16_t c) { out.put(c); };
+    const auto done = [&] { return out; };
 
-    if (value == 0) return String(u"0");
+    if (value == 0) {
+        put(u'0');
+        return done();
+    }
     if (std::signbit(value)) put(u'-');
     if (std::isinf(value)) {
         for (char16_t c : std::u16string_view(u"1.#INF")) put(c == u'.' ? point : c);
@@ -400,24 +448,34 @@ String realText(double value, int significant) {
     return done();
 }
 
+// Whole numbers with no more digits than are kept (every entry of the searches) are their
+// integer digits; the rest as realText has them.
+bool isShortWhole(double value, int significant) {
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return std::fabs(value) < kPowersOfTen[significant] && std::trunc(value) == value;
+}
+
 }  // namespace
 
-String vbaStrI2(std::int16_t value) { return integerText(value); }
+String vbaStrI2(std::int16_t value) { return String::integer(value); }
 
 String vbaStrVarVal(const Variant& value) {
     switch (value.type()) {
         case VT_EMPTY:
             return String();
         case VT_I2:
-            return integerText(value.iVal);
+            return String::integer(value.iVal);
         case VT_I4:
-            return integerText(value.lVal);
+            return String::integer(value.lVal);
         case VT_BOOL:
-            return integerText(value.boolVal);
+            return String::integer(value.boolVal);
         case VT_R4:
-            return realText(value.fltVal, 7);
+            if (isShortWhole(value.fltVal, 7)) return String::integer(std::int64_t(value.fltVal));
+            return String::number(realText(value.fltVal, 7).view());
         case VT_R8:
-            return realText(value.dblVal, 15);
+            if (isShortWhole(value.dblVal, 15)) return String::integer(std::int64_t(value.dblVal));
+            return String::number(realText(value.dblVal, 15).view());
     }
     throw std::logic_error("no text for a Variant of tag " + std::to_string(value.vt));
 }

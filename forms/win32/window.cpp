@@ -374,15 +374,15 @@ void Window::showFormTexts(bool whole) {
         if (is.size() > was.size() && is.substr(0, was.size()) == was) {
             // What is new is appended, so a long text is not set again as a whole.
             std::u16string_view tail = is.substr(was.size());
-            if (!whole && tail.size() > appendBudget_) {
-                tail = tail.substr(0, appendBudget_);
-                now = String(is.substr(0, was.size() + tail.size()));
-                allShown = false;
-            }
+            if (!whole && tail.size() > appendBudget_) tail = tail.substr(0, appendBudget_);
+            const std::wstring appended = wide(tail);
             const int end = GetWindowTextLengthW(c.hwnd);
             SendMessageW(c.hwnd, EM_SETSEL, static_cast<WPARAM>(end), end);
-            SendMessageW(c.hwnd, EM_REPLACESEL, FALSE,
-                         reinterpret_cast<LPARAM>(wide(tail).c_str()));
+            SendMessageW(c.hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(appended.c_str()));
+            if (was.size() + tail.size() < is.size()) {
+                now = String(is.substr(0, was.size() + tail.size()));  // what is shown so far
+                allShown = false;
+            }
         } else {
             SetWindowTextW(c.hwnd, wide(is).c_str());
         }

@@ -101,6 +101,32 @@ TEST(StringCat, TwoAppendsOntoOnePrefixKeepTheirOwnText) {
     EXPECT_EQ(first.view(), u"abcdXY");
 }
 
+TEST(StringCat, NumberTextsEitherSideOfTheInlineLengthJoinLikeAnyText) {
+    using forms::Variant;
+    const struct {
+        String number;
+        std::u16string text;
+    } cases[] = {
+        {forms::vbaStrI2(-32768), u"-32768"},
+        {forms::vbaStrVarVal(Variant::i4(12345678)), u"12345678"},
+        {forms::vbaStrVarVal(Variant::i4(-1234567)), u"-1234567"},
+        {forms::vbaStrVarVal(Variant::i4(-12345678)), u"-12345678"},
+        {forms::vbaStrVarVal(Variant::r8(-123456789012345.0)), u"-123456789012345"},
+        {forms::vbaStrVarVal(Variant::r8(0.25)), u"0.25"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(k.number.view(), k.text);
+        const String copy = k.number;
+        const String x = vbaStrCat(k.number, u"x");
+        const String y = vbaStrCat(k.number, u"y");
+        EXPECT_EQ(x.view(), k.text + u"x");
+        EXPECT_EQ(y.view(), k.text + u"y");
+        EXPECT_EQ(vbaStrCat(vbaStrCat(String(u"(1,"), copy), u")").view(), u"(1," + k.text + u")");
+        EXPECT_EQ(k.number.view(), k.text);
+        EXPECT_EQ(copy.view(), k.text);
+    }
+}
+
 TEST(StringCat, TextsMadeFromLiteralsAreNeverWrittenThrough) {
     const String literal(u"r=");
     const String a = vbaStrCat(literal, u"1");
