@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "error.h"
 
@@ -90,18 +91,24 @@ std::u16string_view String::view() const {
     return {buffer_->chars(), length_};
 }
 
+bool String::appendInPlace(const String& left, std::u16string_view right) {
+    const std::size_t length = left.length_ + right.size();
+    if (!left.buffer_ || length > left.buffer_->capacity) return false;
+    // Claim the room behind left only if left ends where the used part ends; whoever claimed
+    // it first owns it, and everyone else copies.
+    Buffer& buffer = *left.buffer_;
+    std::size_t expected = left.length_;
+    if (!buffer.used.compare_exchange_strong(expected, length, std::memory_order_acq_rel))
+        return false;
+    copyChars(right.data(), right.size(), buffer.chars() + left.length_);
+    return true;
+}
+
 String String::append(const String& left, std::u16string_view right) {
     const std::size_t length = left.length_ + right.size();
-    if (left.buffer_ && length <= left.buffer_->capacity) {
-        // Claim the room behind left only if left ends where the used part ends; whoever
-        // claimed it first owns it, and everyone else copies.
-        Buffer& buffer = *left.buffer_;
-        std::size_t expected = left.length_;
-        if (buffer.used.compare_exchange_strong(expected, length, std::memory_order_acq_rel)) {
-            copyChars(right.data(), right.size(), buffer.chars() + left.length_);
-            retain(left.buffer_);
-            return String(left.buffer_, length);
-        }
+    if (appendInPlace(left, right)) {
+        retain(left.buffer_);
+        return String(left.buffer_, length);
     }
     // Doubling keeps a chain of appends linear in the characters appended.
     Buffer* grown = allocate(std::max<std::size_t>(2 * length, 16));
@@ -109,6 +116,14 @@ String String::append(const String& left, std::u16string_view right) {
     copyChars(right.data(), right.size(), grown->chars() + left.length_);
     grown->used.store(length, std::memory_order_relaxed);
     return String(grown, length);
+}
+
+String String::append(String&& left, std::u16string_view right) {
+    if (!appendInPlace(left, right)) return append(std::as_const(left), right);
+    const std::size_t length = left.length_ + right.size();
+    Buffer* buffer = std::exchange(left.buffer_, nullptr);
+    left.length_ = 0;
+    return String(buffer, length);
 }
 
 String vbaStrCat(const String& left, const String& right) {
@@ -121,6 +136,18 @@ String vbaStrCat(const String& left, const char16_t* right) {
     const std::u16string_view text(right);
     if (text.empty()) return left;
     return String::append(left, text);
+}
+
+String vbaStrCat(String&& left, const String& right) {
+    if (right.length_ == 0) return std::move(left);
+    if (left.length_ == 0) return right;
+    return String::append(std::move(left), right.view());
+}
+
+String vbaStrCat(String&& left, const char16_t* right) {
+    const std::u16string_view text(right);
+    if (text.empty()) return std::move(left);
+    return String::append(std::move(left), text);
 }
 
 // ---- UTF-8

@@ -70,6 +70,11 @@ class String {
     friend String vbaStrCat(const String& left, const String& right);
     // The same with a literal right side, which needs no String (and no allocation) of its own.
     friend String vbaStrCat(const String& left, const char16_t* right);
+    String vbaStrCat(String&& left, const String& right);
+    String vbaStrCat(String&& left, const char16_t* right);
+    // The same onto a left side that is given up: its hold on the buffer passes to the result.
+    friend String vbaStrCat(String&& left, const String& right);
+    friend String vbaStrCat(String&& left, const char16_t* right);
 
   private:
     // A fixed-capacity character array shared by every String made from it, its characters
@@ -103,6 +108,10 @@ class String {
     static Buffer* allocate(std::size_t capacity);
     // left followed by right: in place behind left when it can be, else in a new buffer.
     static String append(const String& left, std::u16string_view right);
+    static String append(String&& left, std::u16string_view right);
+    // Claims the room behind left in its buffer and copies right there; false when left does
+    // not end where the buffer's used part ends, or there is no room.
+    static bool appendInPlace(const String& left, std::u16string_view right);
 
     // The longest text held inline.
     static constexpr std::size_t kInline = 8;
@@ -120,6 +129,8 @@ class String {
 
 String vbaStrCat(const String& left, const String& right);
 String vbaStrCat(const String& left, const char16_t* right);
+String vbaStrCat(String&& left, const String& right);
+String vbaStrCat(String&& left, const char16_t* right);
 
 // Text to number by the runtime's rules: blanks, tabs and line feeds ignored, "&H"/"&O"
 // prefixes, the longest numeric prefix, "." the only decimal point. Raises error 6 when out

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "forms/operations.h"
 #include "forms/text.h"
@@ -40,16 +41,17 @@ void Formpair2::rezyltClick() {
         if (vbaBoolVarNull(both) && std::trunc(y) == y) {
             form_.setText("tx", vbaStrI2(x));
             form_.setText("ty", vbaStrVarVal(Variant::r8(y)));
-            const String old = form_.text("r");
+            String old = form_.text("r");
             const String tx = form_.text("tx");
             const String ty = form_.text("ty");
-            String entry = vbaStrCat(old, u"(");
-            entry = vbaStrCat(entry, tx);
-            entry = vbaStrCat(entry, u",");
-            entry = vbaStrCat(entry, ty);
-            entry = vbaStrCat(entry, u")");
-            entry = vbaStrCat(entry, u"  ");
-            form_.setText("r", entry);
+            // Each step gives up its left side, so the text grows in place without extra holds.
+            String entry = vbaStrCat(std::move(old), u"(");
+            entry = vbaStrCat(std::move(entry), tx);
+            entry = vbaStrCat(std::move(entry), u",");
+            entry = vbaStrCat(std::move(entry), ty);
+            entry = vbaStrCat(std::move(entry), u")");
+            entry = vbaStrCat(std::move(entry), u"  ");
+            form_.setText("r", std::move(entry));
         }
 
         // The range may reach the largest 16-bit value: that x is the last, not an overflow.

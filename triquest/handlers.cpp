@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "forms/operations.h"
 #include "forms/text.h"
@@ -56,19 +57,20 @@ void Form1::rezyltClick() {
                 form_.setText("tx", vbaStrVarVal(Variant::r8(x)));
                 form_.setText("ty", vbaStrVarVal(y));
                 form_.setText("tz", vbaStrVarVal(z));
-                const String old = form_.text("r");
+                String old = form_.text("r");
                 const String tx = form_.text("tx");
                 const String ty = form_.text("ty");
                 const String tz = form_.text("tz");
-                String entry = vbaStrCat(old, u"(");
-                entry = vbaStrCat(entry, tx);
-                entry = vbaStrCat(entry, u",");
-                entry = vbaStrCat(entry, ty);
-                entry = vbaStrCat(entry, u",");
-                entry = vbaStrCat(entry, tz);
-                entry = vbaStrCat(entry, u")");
-                entry = vbaStrCat(entry, u"  ");
-                form_.setText("r", entry);
+                // Each step gives up its left side, so the text grows in place without extra holds.
+                String entry = vbaStrCat(std::move(old), u"(");
+                entry = vbaStrCat(std::move(entry), tx);
+                entry = vbaStrCat(std::move(entry), u",");
+                entry = vbaStrCat(std::move(entry), ty);
+                entry = vbaStrCat(std::move(entry), u",");
+                entry = vbaStrCat(std::move(entry), tz);
+                entry = vbaStrCat(std::move(entry), u")");
+                entry = vbaStrCat(std::move(entry), u"  ");
+                form_.setText("r", std::move(entry));
             }
         }
     }

@@ -101,6 +101,24 @@ TEST(StringCat, TwoAppendsOntoOnePrefixKeepTheirOwnText) {
     EXPECT_EQ(first.view(), u"abcdXY");
 }
 
+TEST(StringCat, AGivenUpLeftSideHandsItsBufferOnAndLeavesOtherHoldersAlone) {
+    String s = vbaStrCat(String(u"ab"), u"cd");
+    const String kept = s;
+    const char16_t* data = s.view().data();
+    s = vbaStrCat(std::move(s), u"ef");  // in place
+    EXPECT_EQ(s.view(), u"abcdef");
+    EXPECT_EQ(s.view().data(), data);
+    EXPECT_EQ(kept.view(), u"abcd");
+    // kept no longer ends at the used end: giving it up copies, as for any other left side.
+    String copy = kept;
+    const String grown = vbaStrCat(std::move(copy), String(u"XY"));
+    EXPECT_EQ(grown.view(), u"abcdXY");
+    EXPECT_NE(grown.view().data(), data);
+    EXPECT_EQ(s.view(), u"abcdef");
+    // An empty right side gives the left side back.
+    EXPECT_EQ(vbaStrCat(std::move(s), u"").view(), u"abcdef");
+}
+
 TEST(StringCat, NumberTextsEitherSideOfTheInlineLengthJoinLikeAnyText) {
     using forms::Variant;
     const struct {
