@@ -1,20 +1,13 @@
 #include "stored_form.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <vector>
-
+#include "description/description_bytes.h"
 #include "forms/description.h"
 
 namespace testing_forms {
 
 std::unique_ptr<forms::Form> loadStoredForm(const std::string& name) {
-    const std::string path = std::string(FORMS_DESCRIPTIONS_DIR) + "/" + name + ".bin";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return std::make_unique<forms::Form>(forms::readDescription(bytes));
+    return std::make_unique<forms::Form>(
+        forms::readDescription(description_test::storedBytes(name)));
 }
 
 void type(forms::Form& form, std::initializer_list<std::pair<const char*, const char*>> texts) {
